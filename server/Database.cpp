@@ -1,0 +1,246 @@
+#include "Database.h"
+
+#include "ServerOptions.h"
+#include "StartupError.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace molvena::server {
+
+namespace {
+
+// Generated keys are the only difference between the two dialects.
+const char* const schema[] = {
+    "CREATE TABLE IF NOT EXISTS players ("
+    " id %ID%,"
+    " name TEXT NOT NULL,"
+    " email TEXT NOT NULL,"
+    " email_key TEXT NOT NULL,"
+    " master_pin TEXT NOT NULL,"
+    " pairing_code TEXT NOT NULL UNIQUE,"
+    " support_contacts TEXT NOT NULL DEFAULT '',"
+    " push_token TEXT NOT NULL DEFAULT '',"
+    " country TEXT NOT NULL DEFAULT '',"
+    " monthly_spend_dkk BIGINT,"
+    " last_gambling_date BIGINT,"
+    " gambling_location_type TEXT,"
+    " gambling_game_types TEXT,"
+    " created_at BIGINT NOT NULL,"
+    " updated_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS players_email_key ON players (email_key)",
+
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " id %ID%,"
+    " player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,"
+    " device_token TEXT NOT NULL UNIQUE,"
+    " device_name TEXT NOT NULL DEFAULT '',"
+    " platform TEXT NOT NULL DEFAULT 'macos',"
+    " created_at BIGINT NOT NULL,"
+    " last_seen_at BIGINT)",
+    "CREATE INDEX IF NOT EXISTS devices_player ON devices (player_id)",
+
+    "CREATE TABLE IF NOT EXISTS relatives ("
+    " id %ID%,"
+    " player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,"
+    " email TEXT NOT NULL,"
+    " email_key TEXT NOT NULL,"
+    " platform TEXT NOT NULL,"
+    " country TEXT NOT NULL,"
+    " pairing_token TEXT NOT NULL UNIQUE,"
+    " created_at BIGINT NOT NULL,"
+    " UNIQUE (player_id, email_key))",
+    "CREATE INDEX IF NOT EXISTS relatives_email_key ON relatives (email_key)",
+
+    "CREATE TABLE IF NOT EXISTS device_reports ("
+    " id %ID%,"
+    " player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,"
+    " device_token TEXT NOT NULL,"
+    " active INTEGER NOT NULL,"
+    " filter_active INTEGER NOT NULL,"
+    " launch_at_login INTEGER NOT NULL,"
+    " dns_active INTEGER NOT NULL,"
+    " vpn_active INTEGER NOT NULL,"
+    " heartbeat INTEGER NOT NULL,"
+    " source TEXT NOT NULL,"
+    " platform TEXT NOT NULL,"
+    " pairing_code TEXT,"
+    " last_gambling_date BIGINT,"
+    " reported_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS device_reports_player ON device_reports (player_id, id)",
+    "CREATE INDEX IF NOT EXISTS device_reports_device ON device_reports (device_token, id)",
+
+    "CREATE TABLE IF NOT EXISTS events ("
+    " id %ID%,"
+    " player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,"
+    " type TEXT NOT NULL,"
+    " title TEXT NOT NULL,"
+    " subtitle TEXT,"
+    " domain TEXT,"
+    " reason TEXT,"
+    " created_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS events_player ON events (player_id, id)",
+
+    "CREATE TABLE IF NOT EXISTS blocked_sites ("
+    " id %ID%,"
+    " player_id BIGINT NOT NULL REFERENCES players (id) ON DELETE CASCADE,"
+    " device_token TEXT NOT NULL,"
+    " domain TEXT NOT NULL,"
+    " blocked_at BIGINT NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS outbox ("
+    " id %ID%,"
+    " kind TEXT NOT NULL,"
+    " recipient TEXT NOT NULL,"
+    " subject TEXT NOT NULL,"
+    " file_name TEXT NOT NULL,"
+    " event_id BIGINT,"
+    " created_at BIGINT NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS recovery_codes ("
+    " id %ID%,"
+    " email_key TEXT NOT NULL,"
+    " role TEXT NOT NULL,"
+    " salt TEXT NOT NULL,"
+    " code_hash TEXT NOT NULL,"
+    " expires_at BIGINT NOT NULL,"
+    " attempts INTEGER NOT NULL DEFAULT 0,"
+    " used_at BIGINT,"
+    " created_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS recovery_codes_email ON recovery_codes (email_key, role, id)",
+
+    "CREATE TABLE IF NOT EXISTS failed_attempts ("
+    " id %ID%,"
+    " scope TEXT NOT NULL,"
+    " subject TEXT NOT NULL,"
+    " failed_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS failed_attempts_subject ON failed_attempts (scope, subject, failed_at)",
+
+    "CREATE TABLE IF NOT EXISTS blocklist ("
+    " domain TEXT PRIMARY KEY,"
+    " category TEXT NOT NULL,"
+    " added_at BIGINT NOT NULL)",
+};
+
+} // namespace
+
+Database::Database(const ServerOptions& options)
+    : m_connectionName(QStringLiteral("molvena-server-") +
+                       QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    open(options);
+    createSchema();
+}
+
+Database::~Database() {
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::open(const ServerOptions& options) {
+    if (options.databaseUrl.isEmpty()) {
+        m_kind = Kind::sqlite;
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_database.setDatabaseName(QDir(options.dataFolder).filePath(QStringLiteral("molvena.sqlite")));
+        m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        const QUrl url(options.databaseUrl);
+        if (!url.isValid() ||
+            (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres"))) {
+            throw StartupError(
+                QStringLiteral("--database must be postgresql://user:password@host:port/name"));
+        }
+        m_kind = Kind::postgresql;
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        m_database.setHostName(url.host());
+        m_database.setPort(url.port(5432));
+        m_database.setUserName(url.userName());
+        m_database.setPassword(url.password());
+        m_database.setDatabaseName(url.path().mid(1));
+        QStringList connectOptions;
+        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            connectOptions.append(key + QLatin1Char('=') + value);
+        }
+        m_database.setConnectOptions(connectOptions.join(QLatin1Char(';')));
+    }
+    if (!m_database.isValid()) {
+        throw StartupError(QStringLiteral("the Qt SQL driver for this database is not installed"));
+    }
+    if (!m_database.open()) {
+        throw StartupError(QStringLiteral("cannot open the database: ") + m_database.lastError().text());
+    }
+    if (m_kind == Kind::sqlite) {
+        // WAL lets report readers run beside the writer; NORMAL is durable across a crash of this
+        // process (only a power cut can lose the last moments), which suits heartbeats.
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        run(QStringLiteral("PRAGMA foreign_keys=ON"));
+    }
+}
+
+void Database::createSchema() {
+    const QString idType = m_kind == Kind::sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                                  : QStringLiteral("BIGSERIAL PRIMARY KEY");
+    Transaction transaction(*this);
+    for (const char* statement : schema) {
+        run(QString::fromUtf8(statement).replace(QLatin1String("%ID%"), idType));
+    }
+    transaction.commit();
+}
+
+QSqlQuery Database::run(const QString& sql, std::initializer_list<QVariant> values) {
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw DatabaseError(("prepare failed: " + query.lastError().text() + " in " + sql).toStdString());
+    }
+    for (const QVariant& value : values) {
+        // An empty text is a value, not NULL; only an explicitly null variant binds NULL.
+        const bool emptyText =
+            value.metaType().id() == QMetaType::QString && !value.isNull() && value.toString().isNull();
+        query.addBindValue(emptyText ? QVariant(QStringLiteral("")) : value);
+    }
+    if (!query.exec()) {
+        throw DatabaseError(("statement failed: " + query.lastError().text() + " in " + sql).toStdString());
+    }
+    return query;
+}
+
+qint64 Database::insert(const QString& sql, std::initializer_list<QVariant> values) {
+    QSqlQuery query = run(sql, values);
+    const QVariant id = query.lastInsertId();
+    if (!id.isValid()) {
+        throw DatabaseError(("no generated id for " + sql).toStdString());
+    }
+    return id.toLongLong();
+}
+
+QVariant Database::value(const QString& sql, std::initializer_list<QVariant> values) {
+    QSqlQuery query = run(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+Database::Transaction::Transaction(Database& database) : m_database(database) {
+    if (!m_database.m_database.transaction()) {
+        throw DatabaseError(
+            ("cannot begin a transaction: " + m_database.m_database.lastError().text()).toStdString());
+    }
+}
+
+Database::Transaction::~Transaction() {
+    if (!m_done) {
+        m_database.m_database.rollback();
+    }
+}
+
+void Database::Transaction::commit() {
+    if (!m_database.m_database.commit()) {
+        throw DatabaseError(("commit failed: " + m_database.m_database.lastError().text()).toStdString());
+    }
+    m_done = true;
+}
+
+} // namespace molvena::server

@@ -1,0 +1,80 @@
+#include "ServerOptions.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace molvena::server {
+
+namespace {
+
+bool isHostName(const QString& host) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?=.{1,253}$)([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)(\\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)*$"));
+    return pattern.match(host).hasMatch();
+}
+
+} // namespace
+
+std::optional<ServerOptions> ServerOptions::fromArguments(const QStringList& arguments, QString& error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Molvena reference backend."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port, 0 for any free port."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Data folder (database, outbox, key)."),
+                                  QStringLiteral("folder"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("PostgreSQL connection string instead of SQLite, "
+                                                     "postgresql://user:password@host:port/name."),
+                                      QStringLiteral("connection"));
+    const QCommandLineOption resolver(QStringLiteral("resolver-host"),
+                                      QStringLiteral("Host name of the protective DNS resolver."),
+                                      QStringLiteral("host"), QStringLiteral("dns.molvena.dk"));
+    const QCommandLineOption secret(
+        QStringLiteral("secret-file"),
+        QStringLiteral("Key file for recovery-code hashes (shared by all instances)."),
+        QStringLiteral("file"));
+    const QCommandLineOption zone(QStringLiteral("time-zone"), QStringLiteral("Time zone of shown times."),
+                                  QStringLiteral("zone"), QStringLiteral("Europe/Copenhagen"));
+    parser.addOptions({port, listen, data, database, resolver, secret, zone});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        error = parser.helpText();
+        return std::nullopt;
+    }
+
+    ServerOptions options;
+    bool portOk = false;
+    const uint portValue = parser.value(port).toUInt(&portOk);
+    if (!portOk || portValue > 65535) {
+        error = QStringLiteral("--port must be a number from 0 to 65535");
+        return std::nullopt;
+    }
+    options.port = static_cast<quint16>(portValue);
+    if (!options.listenAddress.setAddress(parser.value(listen))) {
+        error = QStringLiteral("--listen must be an IP address");
+        return std::nullopt;
+    }
+    options.dataFolder = parser.value(data);
+    if (options.dataFolder.isEmpty()) {
+        error = QStringLiteral("--data <folder> is required");
+        return std::nullopt;
+    }
+    options.databaseUrl = parser.value(database);
+    options.resolverHost = parser.value(resolver).trimmed().toLower();
+    if (!isHostName(options.resolverHost)) {
+        error = QStringLiteral("--resolver-host must be a host name");
+        return std::nullopt;
+    }
+    options.secretFile = parser.value(secret);
+    options.timeZone = parser.value(zone);
+    return options;
+}
+
+} // namespace molvena::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace molvena::server {
+
+// How one server instance runs: where it listens, where it keeps its data, and what it puts into
+// the DNS profiles it hands out. main() fills it from the command line; tests fill it directly.
+struct ServerOptions {
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    quint16 port = 0;    // 0: the system picks a free port
+    QString dataFolder;  // the SQLite file, the outbox and the recovery key live here
+    QString databaseUrl; // empty: SQLite in dataFolder; else postgresql://user:password@host:port/name
+    QString resolverHost = QStringLiteral("dns.molvena.dk");
+    QString secretFile; // key for the recovery-code hashes; empty: dataFolder/recovery.key
+    QString timeZone = QStringLiteral("Europe/Copenhagen"); // how times are shown to Danish users
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+
+    // Reads the command line of molvena-server. On a usage error, returns nothing and sets `error`.
+    static std::optional<ServerOptions> fromArguments(const QStringList& arguments, QString& error);
+};
+
+} // namespace molvena::server
