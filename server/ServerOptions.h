@@ -18,7 +18,10 @@ struct ServerOptions {
     QString dataFolder;  // the SQLite file, the outbox and the recovery key live here
     QString databaseUrl; // empty: SQLite in dataFolder; else postgresql://user:password@host:port/name
     QString resolverHost = QStringLiteral("dns.molvena.dk");
-    QString secretFile; // key for the recovery-code hashes; empty: dataFolder/recovery.key
+    QString resolverConfigFile;        // the Unbound include file written from the blocklist; empty: none
+    QStringList resolverReloadCommand; // run after writing it, e.g. unbound-control -c <conf> reload
+    QString importBlocklistFile;       // import this list, write the resolver configuration, and exit
+    QString secretFile;                // key for the recovery-code hashes; empty: dataFolder/recovery.key
     QString timeZone = QStringLiteral("Europe/Copenhagen"); // how times are shown to Danish users
     bool logRequests = false; // one line per request on standard error (method, path, status)
     // Behind nginx on this machine: the client's address is the X-Real-IP header of a request from a
